@@ -1,5 +1,7 @@
 #include "platform/bars/Bars.h"
 
+#include "platform/Visibilite.h"
+
 #include "platform/messenger/Messenger.h"
 
 #include <QtCore/QCoreApplication>
@@ -415,7 +417,7 @@ QString TBar::Caption() const {
 
 void TBar::SetVisible(bool v) {
     FVisible = v;
-    FToolBar->setVisible(v);
+    MontrerWidget(FToolBar, v);
 }
 
 void TBar::AddItem(TBarItem *item, bool beginGroup) {

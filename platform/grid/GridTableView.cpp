@@ -1,5 +1,7 @@
 #include "platform/grid/GridTableView.h"
 
+#include "platform/Visibilite.h"
+
 #include <QtCore/QHash>
 
 #include "platform/grid/GridDataSource.h"
@@ -247,12 +249,12 @@ void TGridTableView::OptionsChanged() {
 }
 
 void TGridTableView::UpdatePanels() {
-    FGroupBox->setVisible(FOptionsView.GroupByBox);
+    MontrerWidget(FGroupBox, FOptionsView.GroupByBox);
     FGroupBox->Refresh();
-    FFooter->setVisible(FOptionsView.Footer);
+    MontrerWidget(FFooter, FOptionsView.Footer);
     FFooter->update();
     FFilterBox->Refresh();
-    FNavigatorWidget->setVisible(FNavigator.Visible);
+    MontrerWidget(FNavigatorWidget, FNavigator.Visible);
     FNavigatorWidget->Refresh();
 }
 

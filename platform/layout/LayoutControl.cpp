@@ -1,5 +1,7 @@
 #include "platform/layout/LayoutControl.h"
 
+#include "platform/Visibilite.h"
+
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
@@ -420,14 +422,14 @@ void TLayoutItem::SetControl(QWidget *control) {
     if (control) {
         control->setParent(Widget());
         FBox->addWidget(control, 1);
-        control->show();
+        MontrerWidget(control, true);
         FLabel->setBuddy(control);
     }
 }
 
 void TLayoutItem::UpdateLook() {
     FLabel->setText(Caption());
-    FLabel->setVisible(ShowCaption() && !Caption().isEmpty());
+    MontrerWidget(FLabel, ShowCaption() && !Caption().isEmpty());
 }
 
 void TLayoutItem::SetLookAndFeel(TLayoutLookAndFeel *ALook) {
@@ -566,23 +568,9 @@ TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, cons
     auto *outer = new QVBoxLayout(FFrame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
-    FHeader = new QWidget(FFrame);
-    auto *hb = new QHBoxLayout(FHeader);
-    hb->setContentsMargins(2, 0, 2, 0);
-    FExpandButton = new QToolButton(FHeader);
-    FExpandButton->setAutoRaise(true);
-    FExpandButton->setObjectName(QStringLiteral("expand"));
-    QObject::connect(FExpandButton, &QToolButton::clicked, this, [this] { SetExpanded(!FExpanded); });
-    FTitle = new QLabel(FHeader);
-    QFont f = FTitle->font();
-    f.setBold(true);
-    FTitle->setFont(f);
-    hb->addWidget(FExpandButton);
-    hb->addWidget(FTitle, 1);
     FBody = new QWidget(FFrame);
     auto *bl = new QVBoxLayout(FBody);
     bl->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(FHeader);
     outer->addWidget(FBody, 1);
     FFrame->installEventFilter(container);
     FBody->installEventFilter(container);
@@ -785,7 +773,7 @@ void TLayoutGroup::Rebuild() {
             w->setMinimumWidth(0);
             w->setMaximumWidth(QWIDGETSIZE_MAX);
             flow->AjouterLargeur(w, c->Size(), c->AlignHorz() == ahClient);
-            w->setVisible(c->Visible());
+            MontrerWidget(w, c->Visible());
         }
         flow->invalidate();
     } else if (FDirection != ldTabbed) {
@@ -847,7 +835,7 @@ void TLayoutGroup::Rebuild() {
                 }
             }
             FBox->addWidget(w, client && size <= 0 ? 1 : 0, cross);
-            w->setVisible(c->Visible());
+            MontrerWidget(w, c->Visible());
         }
         if (!stretched)
             FBox->addStretch(1);
@@ -916,6 +904,21 @@ void TLayoutGroup::SetExpanded(bool v) {
         OnExpandedChanged(this);
 }
 
+// Most groups show neither a caption nor buttons: their header is made the first time it shows.
+void TLayoutGroup::ConstruireEntete() {
+    FHeader = new QWidget(FFrame);
+    auto *hb = new QHBoxLayout(FHeader);
+    hb->setContentsMargins(2, 0, 2, 0);
+    FExpandButton = new QToolButton(FHeader);
+    FExpandButton->setAutoRaise(true);
+    FExpandButton->setObjectName(QStringLiteral("expand"));
+    QObject::connect(FExpandButton, &QToolButton::clicked, this, [this] { SetExpanded(!FExpanded); });
+    FTitle = new QLabel(FHeader);
+    hb->addWidget(FExpandButton);
+    hb->addWidget(FTitle, 1);
+    static_cast<QBoxLayout *>(FFrame->layout())->insertWidget(0, FHeader);
+}
+
 void TLayoutGroup::UpdateLook() {
     const bool tabPage = Parent() && Parent()->Direction() == ldTabbed;
     // a look's own border is painted by the frame
@@ -929,6 +932,14 @@ void TLayoutGroup::UpdateLook() {
         const int m = bordure ? 4 : 0;
         FBody->layout()->setContentsMargins(m, bordure ? 2 : 0, m, m);
     }
+    FFrame->update();
+    const bool showTitle = ShowCaption() && !Caption().isEmpty() && !tabPage;
+    if (!FHeader && !showTitle && !FButtonsVisible) {
+        MontrerWidget(FBody, true);
+        return;
+    }
+    if (!FHeader)
+        ConstruireEntete();
     FTitle->setPalette(QPalette());
     QFont titre;
     if (FLook && !FLook->UseDefaultFont())
@@ -940,14 +951,12 @@ void TLayoutGroup::UpdateLook() {
         p.setColor(QPalette::WindowText, FLook->CaptionColor());
         FTitle->setPalette(p);
     }
-    FFrame->update();
     FTitle->setText(Caption());
-    const bool showTitle = ShowCaption() && !Caption().isEmpty() && !tabPage;
-    FTitle->setVisible(showTitle);
-    FExpandButton->setVisible(FButtonsVisible);
+    MontrerWidget(FTitle, showTitle);
+    MontrerWidget(FExpandButton, FButtonsVisible);
     FExpandButton->setArrowType(FExpanded ? Qt::DownArrow : Qt::RightArrow);
-    FHeader->setVisible(showTitle || FButtonsVisible);
-    FBody->setVisible(FExpanded || !FButtonsVisible);
+    MontrerWidget(FHeader, showTitle || FButtonsVisible);
+    MontrerWidget(FBody, FExpanded || !FButtonsVisible);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1063,7 +1072,7 @@ QList<QLayout *> TLayoutControl::LayoutsExterieurs() const {
 void TLayoutControl::MontrerElement(QWidget *AWidget, bool AVisible) {
     QLayout *propre = AWidget->layout();
     if (!AVisible || FUpdateCount == 0 || !propre || !propre->isEnabled()) {
-        AWidget->setVisible(AVisible);
+        MontrerWidget(AWidget, AVisible);
         return;
     }
     propre->setEnabled(false);

@@ -242,6 +242,7 @@ private:
     // rebuilt (tabs, a child that decides where the free space goes, a widget not placed yet).
     bool ShowInPlace(TLayoutElement *child);
     void TabBarChanged(int tab);
+    void ConstruireEntete();
 
     QList<TLayoutElement *> FChildren;
     TLayoutDirection FDirection = ldVertical;
@@ -251,9 +252,9 @@ private:
     int FItemIndex = 0;
     bool FRebuilding = false;
     QFrame *FFrame;
-    QWidget *FHeader;
-    QLabel *FTitle;
-    QToolButton *FExpandButton;
+    QWidget *FHeader = nullptr; // made when first shown (ConstruireEntete)
+    QLabel *FTitle = nullptr;
+    QToolButton *FExpandButton = nullptr;
     QWidget *FBody;
     QBoxLayout *FBox = nullptr;
     QLayout *FFlow = nullptr;

@@ -192,6 +192,8 @@ protected:
         return -1;
     }
     static void Cocher(TFrKvFicheProspects *f, bool AValeur) {
+        // Clicked where a user clicks it: in the window shown, the box laid out.
+        f->window()->show();
         if (f->CheckOrdre()->isChecked() != AValeur)
             QTest::mouseClick(f->CheckOrdre(), Qt::LeftButton);
     }

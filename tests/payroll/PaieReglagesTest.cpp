@@ -67,6 +67,8 @@ protected:
         auto *hote = new QWidget;
         hotes.append(hote);
         auto *f = dynamic_cast<F *>(SettingsDialogInfos().execute(hote, AGenre, 0, AId));
+        // Shown, as a user sees it: its boxes are clicked where they are laid out.
+        hote->show();
         QCoreApplication::processEvents();
         return f;
     }
