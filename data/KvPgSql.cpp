@@ -583,8 +583,61 @@ void TKvPgSql::Send() {
     if (!sent)
         CheckResult(nullptr, true);
     FSent = true;
+    FAwaiting = true;
     FSentParameters = parameters;
     FDatabase->FPending = this;
+}
+
+void TKvPgSql::SendTogether(const std::vector<TKvPgSql *> &AStatements) {
+    TKvPgDataBase *db = AStatements.empty() ? nullptr : AStatements.front()->FDatabase;
+    if (!db || !Pq.PQenterPipelineMode || !Pq.PQexitPipelineMode || !Pq.PQpipelineSync ||
+        !Pq.PQpipelineStatus)
+        return;
+    for (TKvPgSql *q : AStatements)
+        if (q->FDatabase != db || q->FForwardOnly)
+            return;
+    for (TKvPgSql *q : AStatements) {
+        q->ForgetStaleStatement();
+        if (!q->FIsPrepared)
+            q->Prepare();
+        q->FreeResult();
+    }
+    // Inside a transaction a failure sent ahead would abort it for whatever command comes next.
+    if (!db->Idle() || db->TransactionLevel() != 0)
+        return;
+    PGconn *h = db->Handle();
+    if (!h || Pq.PQpipelineStatus(h) != PQ_PIPELINE_OFF || Pq.PQenterPipelineMode(h) != 1)
+        return;
+    TKvPgSql *previous = nullptr;
+    for (TKvPgSql *q : AStatements) {
+        const QByteArray parameters = q->SentParameters();
+        const int np = q->FParams.Count();
+        // A synchronisation point after each (which also sends what is queued): each read is a
+        // transaction of its own, which a failure of another does not abort.
+        if (Pq.PQsendQueryPrepared(h, q->FStmtName.constData(), np, np ? q->FParams.ValuesPtr() : nullptr,
+                                   np ? q->FParams.LengthsPtr() : nullptr,
+                                   np ? q->FParams.FormatsPtr() : nullptr, 1) != 1 ||
+            Pq.PQpipelineSync(h) != 1)
+            break; // the rest runs at its Execute
+        q->FCurrentRecord = -1;
+        q->FSent = true;
+        q->FSentIdle = false; // never cancelled: the server may be answering another of them
+        q->FAwaiting = true;
+        q->FSentInPipeline = true;
+        q->FSentParameters = parameters;
+        if (previous)
+            previous->FSentNext = q;
+        else
+            db->FPending = q;
+        previous = q;
+    }
+    if (!previous)
+        Pq.PQexitPipelineMode(h);
+}
+
+void TKvPgSql::ReceiveUpToOwn() {
+    while (FAwaiting && FDatabase && FDatabase->FPending)
+        FDatabase->ReceivePending();
 }
 
 void TKvPgSql::TakeAnswer(PGresult *AAnswer) {
@@ -747,6 +800,7 @@ void TKvPgSql::ReceiveSent() {
             QMetaObject::invokeMethod(FDrainedContext.data(), FOnDrained, Qt::QueuedConnection);
         return;
     }
+    FAwaiting = false;
     PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
     if (!h)
         return;
@@ -757,6 +811,17 @@ void TKvPgSql::ReceiveSent() {
             answer = r;
         else
             Pq.PQclear(r);
+    }
+    if (FSentInPipeline) {
+        // Its synchronisation point; then the next read's answer is the one to come, and after
+        // the last the connection leaves the pipeline.
+        if (PGresult *sync = Pq.PQgetResult(h))
+            Pq.PQclear(sync);
+        FSentInPipeline = false;
+        if (TKvPgSql *next = std::exchange(FSentNext, nullptr))
+            FDatabase->FPending = next;
+        else
+            Pq.PQexitPipelineMode(h);
     }
     if (FSentResult)
         Pq.PQclear(FSentResult);
@@ -838,6 +903,8 @@ void TKvPgSql::DropSent() {
             }
         FDatabase->CollectPending();
     }
+    // Sent with others: received in its turn, so that none is left waiting behind it.
+    ReceiveUpToOwn();
     FSent = false;
     FSentParameters.clear();
     if (FSentResult) {
@@ -853,8 +920,7 @@ void TKvPgSql::ExecuteOnce() {
                           SentParameters() == FSentParameters;
         FOnReceived = nullptr;
         FOnReceivedAtOnce = nullptr; // collected by its own statement: nothing follows
-        if (FDatabase && FDatabase->FPending == this)
-            FDatabase->ReceivePending();
+        ReceiveUpToOwn();
         PGresult *answer = std::exchange(FSentResult, nullptr);
         DropSent();
         if (same) {

@@ -141,6 +141,12 @@ public:
     // prepared first, then every execution sent before the answers are read. A failure is raised
     // as Execute raises it, and the reads after it give no result.
     static void ExecuteTogether(const std::vector<TKvPgSql *> &AStatements);
+    // Sends reads together (one pipeline, each read on its own) and returns at once, so the
+    // server answers them while the caller goes on; each read's Execute then takes its answer as
+    // after Send (and runs again when its parameters changed). Until then any other command on
+    // the connection first receives them all. On an idle connection outside any transaction only,
+    // where the library has a pipeline: otherwise nothing is sent and each runs at its Execute.
+    static void SendTogether(const std::vector<TKvPgSql *> &AStatements);
     // Runs the statement ACount times, AFill(i) setting the parameters of the i-th run, inside
     // the transaction open on its connection: the runs go in a pipeline, a few hundred before
     // their answers are read, so thousands of rows written pay a few round trips instead of one
@@ -232,6 +238,8 @@ private:
     void SQLChanged();
     // The sent execution's answer, kept for Execute (the connection's CollectPending).
     void ReceiveSent();
+    // Receives what the connection has on its way up to this statement's own answer.
+    void ReceiveUpToOwn();
     // Forgets a sent execution, receiving it first (cancelled, outside a transaction) when it is
     // still on its way.
     void DropSent();
@@ -310,6 +318,9 @@ private:
     bool FSentIdle = false; // sent outside any transaction
     QByteArray FSentParameters;
     PGresult *FSentResult = nullptr;
+    bool FAwaiting = false;        // sent, its answer not received yet
+    bool FSentInPipeline = false;  // sent with others (SendTogether)
+    TKvPgSql *FSentNext = nullptr; // the read sent after it in that pipeline
     std::unique_ptr<QSocketNotifier> FReceiveWatch;
     QPointer<QObject> FReceivedContext;
     std::function<void()> FOnReceived;

@@ -256,22 +256,41 @@ TLecturesListe::TLecturesListe(TLecturesListe &&) noexcept = default;
 TLecturesListe &TLecturesListe::operator=(TLecturesListe &&) noexcept = default;
 TLecturesListe::~TLecturesListe() = default;
 
+TFrBasekvSqlGrid::TRequetesAvance TFrBasekvSqlGrid::RequetesAvance(const TCustomInfoParams &AInfo,
+                                                                   const QString &ANomCadre) {
+    TRequetesAvance r;
+    r.NomCadre = ANomCadre;
+    r.Categorie = CategorieFenetre(AInfo);
+    r.Utilisateur = SessionUser();
+    r.Parametres = Tkv7PropertiesStore::RequeteLigne(ANomCadre, r.Categorie);
+    r.Regles = TKv7ConditionFormatStore::RequeteRegles(r.Utilisateur, 0, ANomCadre);
+    return r;
+}
+
+std::vector<TKvPgSql *> TFrBasekvSqlGrid::TRequetesAvance::Toutes() const {
+    std::vector<TKvPgSql *> r{Parametres.get()};
+    if (Regles)
+        r.push_back(Regles.get());
+    return r;
+}
+
+TLecturesListe TFrBasekvSqlGrid::TRequetesAvance::Lues() const {
+    TLecturesListe l;
+    l.Parametres = std::make_unique<TLigneParametresFenetre>(
+        Tkv7PropertiesStore::LigneDe(*Parametres, NomCadre, Categorie));
+    l.Regles = std::make_unique<TReglesLues>(
+        TKv7ConditionFormatStore::ReglesDe(Regles.get(), Utilisateur, 0, NomCadre));
+    return l;
+}
+
 TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
                                             const std::vector<TKvPgSql *> &AAvec) {
-    const TGUID cat = CategorieFenetre(AInfo), user = SessionUser();
-    const std::unique_ptr<TKvPgSql> parametres = Tkv7PropertiesStore::RequeteLigne(ANomCadre, cat);
-    const std::unique_ptr<TKvPgSql> regles = TKv7ConditionFormatStore::RequeteRegles(user, 0, ANomCadre);
+    const TRequetesAvance r = RequetesAvance(AInfo, ANomCadre);
     std::vector<TKvPgSql *> lectures = AAvec;
-    lectures.push_back(parametres.get());
-    if (regles)
-        lectures.push_back(regles.get());
+    for (TKvPgSql *q : r.Toutes())
+        lectures.push_back(q);
     TKvPgSql::ExecuteTogether(lectures);
-    TLecturesListe l;
-    l.Parametres =
-        std::make_unique<TLigneParametresFenetre>(Tkv7PropertiesStore::LigneDe(*parametres, ANomCadre, cat));
-    l.Regles =
-        std::make_unique<TReglesLues>(TKv7ConditionFormatStore::ReglesDe(regles.get(), user, 0, ANomCadre));
-    return l;
+    return r.Lues();
 }
 
 void TFrBasekvSqlGrid::SetLecturesAvance(TLecturesListe ALectures) {

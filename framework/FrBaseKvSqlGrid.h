@@ -216,6 +216,16 @@ public:
     // none of it again (what is not of its name and category is read as usual).
     static TLecturesListe LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
                                      const std::vector<TKvPgSql *> &AAvec = {});
+    // The same reads made and not run, for a window that sends them (TKvPgSql::SendTogether)
+    // and builds its frame while the server answers: Lues() once each has been executed.
+    struct TRequetesAvance {
+        std::unique_ptr<TKvPgSql> Parametres, Regles; // no rules read where there is no store
+        QString NomCadre;
+        TGUID Categorie, Utilisateur;
+        std::vector<TKvPgSql *> Toutes() const;
+        TLecturesListe Lues() const;
+    };
+    static TRequetesAvance RequetesAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre);
     void SetLecturesAvance(TLecturesListe ALectures);
 
     // Whether the grid waits for the server's answer to fill (RemplirGrilleAuRetour).

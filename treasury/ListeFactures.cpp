@@ -17,6 +17,7 @@
 #include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
@@ -708,26 +709,86 @@ struct TFrKvListeFactures::TLecturesFiltres {
     std::unique_ptr<TKvPgSql> Categories;
     std::unique_ptr<TKvPgSql> Commercial = TInfoStock::RequeteCommercial();
     TLignesListe LesMagasins;
+    // The document family they were read for (client categories, "Nouveau" menu).
+    int TypeOperCli = 0, TypeOper = 0;
+    std::vector<TKvPgSql *> Toutes() const {
+        return {Magasins.get(), Remises.get(),    Reglements.get(), Stocks.get(),
+                CatCli.get(),   Categories.get(), Commercial.get()};
+    }
 };
 
+std::unique_ptr<TFrKvListeFactures::TLecturesFiltres>
+TFrKvListeFactures::RequetesFiltres(const TListeFacturesInfoParams &AInfo) {
+    auto l = std::make_unique<TLecturesFiltres>();
+    l->TypeOperCli = TMetadataRegistry::GetInstance()->GetOperTypeDocCli(AInfo.ParamTypeOper());
+    l->TypeOper = AInfo.TypeOper().value_or(0);
+    l->CatCli = TInfoStock::RequeteCatCli(l->TypeOperCli);
+    l->Categories = RequeteCategoriesDocuments(l->TypeOper);
+    return l;
+}
+
 std::unique_ptr<TFrKvListeFactures::TLecturesFiltres> TFrKvListeFactures::LireFiltres() {
+    // Read ahead for the family the list still shows.
+    if (std::unique_ptr<TLecturesFiltres> a = std::move(FFiltresAnticipes);
+        a && a->TypeOperCli == TMetadataRegistry::GetInstance()->GetOperTypeDocCli(TypeOperEffectif()) &&
+        a->TypeOper == GetInfoParams()->TypeOper().value_or(0))
+        return a;
     // Outside a transaction and on an idle connection only: a failure then aborts nothing, and
     // each combo reads, and reports, on its own as usual.
     TKvPgDataBase *db = GetFactDatabase();
     if (!db || !db->Connected() || !db->Idle() || db->TransactionLevel() != 0)
         return nullptr;
     try {
-        auto l = std::make_unique<TLecturesFiltres>();
-        l->CatCli = TInfoStock::RequeteCatCli(
-            TMetadataRegistry::GetInstance()->GetOperTypeDocCli(TypeOperEffectif()));
-        l->Categories = RequeteCategoriesDocuments(GetInfoParams()->TypeOper().value_or(0));
-        TKvPgSql::ExecuteTogether({l->Magasins.get(), l->Remises.get(), l->Reglements.get(), l->Stocks.get(),
-                                   l->CatCli.get(), l->Categories.get(), l->Commercial.get()});
+        std::unique_ptr<TLecturesFiltres> l = RequetesFiltres(*GetInfoParams());
+        TKvPgSql::ExecuteTogether(l->Toutes());
         // Both store combos list the same rows.
         l->LesMagasins = TInfoStock::MagasinsDe(*l->Magasins);
         return l;
     } catch (const std::exception &) {
         return nullptr;
+    }
+}
+
+struct TFrKvListeFactures::TAnticipation {
+    TFrBasekvSqlGrid::TRequetesAvance Liste;
+    std::unique_ptr<TLecturesFiltres> Filtres;
+};
+
+std::unique_ptr<TFrKvListeFactures::TAnticipation>
+TFrKvListeFactures::Anticiper(const TListeFacturesInfoParams &AInfo) {
+    TKvPgDataBase *db = GetFactDatabase();
+    // Inside a transaction a failure sent ahead would abort it for whatever command comes next.
+    if (!db || !db->Connected() || !db->Idle() || db->TransactionLevel() != 0)
+        return nullptr;
+    try {
+        auto a = std::make_unique<TAnticipation>();
+        a->Liste = RequetesAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvListeFactures)));
+        a->Filtres = RequetesFiltres(AInfo);
+        std::vector<TKvPgSql *> toutes = a->Liste.Toutes();
+        for (TKvPgSql *q : a->Filtres->Toutes())
+            toutes.push_back(q);
+        TKvPgSql::SendTogether(toutes);
+        return a;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+void TFrKvListeFactures::SetAnticipation(std::unique_ptr<TAnticipation> AAnticipation) {
+    if (!AAnticipation)
+        return;
+    // The answers came while the frame was built. A failure leaves all of it to be read again
+    // where the frame reads it, and reported there.
+    try {
+        for (TKvPgSql *q : AAnticipation->Liste.Toutes())
+            q->Execute();
+        for (TKvPgSql *q : AAnticipation->Filtres->Toutes())
+            q->Execute();
+        TLecturesListe lues = AAnticipation->Liste.Lues();
+        AAnticipation->Filtres->LesMagasins = TInfoStock::MagasinsDe(*AAnticipation->Filtres->Magasins);
+        SetLecturesAvance(std::move(lues));
+        FFiltresAnticipes = std::move(AAnticipation->Filtres);
+    } catch (const std::exception &) {
     }
 }
 
@@ -1118,6 +1179,15 @@ TFoKvListeFactures::TFoKvListeFactures(QWidget *aOwner) : TFoBase(aOwner) {
 
 TFrBaseFicheClass TFoKvListeFactures::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvListeFactures>();
+}
+
+void TFoKvListeFactures::Loaded() {
+    std::unique_ptr<TFrKvListeFactures::TAnticipation> anticipation;
+    if (const auto *p = dynamic_cast<const TListeFacturesInfoParams *>(Xinfo()); p && !GetFrame())
+        anticipation = TFrKvListeFactures::Anticiper(*p);
+    TFoBase::Loaded();
+    if (auto *f = dynamic_cast<TFrKvListeFactures *>(GetFrame()))
+        f->SetAnticipation(std::move(anticipation));
 }
 
 namespace {

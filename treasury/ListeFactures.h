@@ -64,6 +64,14 @@ public:
         return static_cast<TListeFacturesInfoParams *>(FInfo.get());
     }
 
+    // What the list reads of its own when it is set up (its saved settings and rules, the
+    // filters' rows), sent before its frame is built so that the server answers while it is
+    // built; null where it cannot be sent. Given to the frame once built, which reads none of it
+    // again (a failure leaves the frame to read, and report, on its own).
+    struct TAnticipation;
+    static std::unique_ptr<TAnticipation> Anticiper(const TListeFacturesInfoParams &AInfo);
+    void SetAnticipation(std::unique_ptr<TAnticipation> AAnticipation);
+
     // Record-frame and list-frame operations.
     void InitComponent() override;
     void CreateFrame() override;
@@ -174,7 +182,9 @@ private:
     bool BoutonActif(TBarButton *ABouton) const;
     int TypeOperEffectif() const;
     struct TLecturesFiltres;
-    // The reads of the filters sent together; null where they cannot be (or failed).
+    static std::unique_ptr<TLecturesFiltres> RequetesFiltres(const TListeFacturesInfoParams &AInfo);
+    // The reads of the filters sent together (or sent ahead); null where they cannot be (or
+    // failed).
     std::unique_ptr<TLecturesFiltres> LireFiltres();
 
     TKvComboBox *FTypefactCombo = nullptr;
@@ -202,6 +212,8 @@ private:
     bool FPremiereActualisation = false;
     // Whether a commercial exists, read with the filters for the refresh that follows them.
     std::optional<bool> FCommercialLu;
+    // The filters' rows read before the frame was built (SetAnticipation).
+    std::unique_ptr<TLecturesFiltres> FFiltresAnticipes;
 };
 
 // The window of the document list.
@@ -209,4 +221,7 @@ class TFoKvListeFactures : public TFoBase {
 public:
     explicit TFoKvListeFactures(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
+
+protected:
+    void Loaded() override;
 };

@@ -638,6 +638,88 @@ TEST_F(Sql, ReadsExecutedTogetherReadWhatEachReadsAlone) {
     db->RollBackTransaction();
 }
 
+// Reads sent together answer their own Execute later, whatever the order they are read in and
+// whatever comes between: each ran once, a failure is its own, and the connection is free after.
+TEST_F(Sql, ReadsSentTogetherAnswerTheirExecuteOnce) {
+    db->ExecuteDirect("CREATE SEQUENCE envoi_ensemble");
+    auto faire = [&] {
+        std::vector<std::unique_ptr<TKvPgSql>> r;
+        r.push_back(Make("SELECT nextval('envoi_ensemble')::int4, :n::int4 * 2"));
+        r[0]->ParamByName("n")->SetAsInteger(21);
+        r.push_back(Make("SELECT 1 / :d::int4"));
+        r[1]->ParamByName("d")->SetAsInteger(0);
+        r.push_back(
+            Make("SELECT n, g FROM (SELECT nextval('envoi_ensemble')::int4 n) s, generate_series(1, 3) g"));
+        return r;
+    };
+    auto valeur = [&] {
+        auto q = Make("SELECT last_value::int4 FROM envoi_ensemble");
+        q->Execute();
+        return q->AsInt32(0);
+    };
+    struct Cas {
+        const char *quoi;
+        std::function<void(std::vector<std::unique_ptr<TKvPgSql>> &)> entre;
+    };
+    const std::vector<Cas> cas = {
+        {"nothing between", [](auto &) {}},
+        {"another command between",
+         [&](auto &) {
+             auto q = Make("SELECT 5");
+             q->Execute();
+             EXPECT_EQ(q->AsInt32(0), 5);
+         }},
+        {"the failing read freed before its answer", [](auto &r) { r[1].reset(); }},
+    };
+    int avant = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        auto r = faire();
+        TKvPgSql::SendTogether({r[0].get(), r[1].get(), r[2].get()});
+        EXPECT_NE(db->Pending(), nullptr);
+        c.entre(r);
+        // Read last first: the ones before it are received on the way.
+        r[2]->Execute();
+        EXPECT_EQ(r[2]->RecordCount(), 3);
+        r[0]->Execute();
+        EXPECT_EQ(r[0]->AsInt32(1), 42);
+        EXPECT_EQ(r[0]->AsInt32(0), avant + 1) << "run once, in the order sent";
+        EXPECT_EQ(r[2]->AsInt32(0), avant + 2);
+        if (r[1]) {
+            try {
+                r[1]->Execute();
+                ADD_FAILURE() << "a division by zero must fail";
+            } catch (const EKvPostgreSQLError &e) {
+                EXPECT_EQ(e.Kind(), TKvPgErrorKind::DivisionByZero);
+            }
+        }
+        EXPECT_EQ(db->Pending(), nullptr);
+        EXPECT_EQ(Pq.PQpipelineStatus(db->Handle()), PQ_PIPELINE_OFF);
+        EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+        avant = valeur();
+        EXPECT_EQ(avant, r[2]->AsInt32(0)) << "nothing ran again";
+    }
+
+    // Parameters changed after sending: that read runs again with them.
+    auto r = faire();
+    TKvPgSql::SendTogether({r[0].get(), r[2].get()});
+    r[0]->ParamByName("n")->SetAsInteger(5);
+    r[0]->Execute();
+    EXPECT_EQ(r[0]->AsInt32(1), 10);
+    EXPECT_EQ(r[0]->AsInt32(0), avant + 3);
+
+    // In a transaction nothing is sent ahead: each runs at its Execute, inside it.
+    db->BeginTransaction();
+    r = faire();
+    TKvPgSql::SendTogether({r[0].get(), r[2].get()});
+    EXPECT_EQ(db->Pending(), nullptr);
+    r[0]->Execute();
+    EXPECT_EQ(r[0]->AsInt32(1), 42);
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_INTRANS);
+    db->RollBackTransaction();
+    db->ExecuteDirect("DROP SEQUENCE envoi_ensemble");
+}
+
 // A statement run many times in a transaction writes every run, over several lots of the
 // pipeline; a failure midway is the server's, raised once, and leaves nothing once rolled back;
 // outside a transaction the runs go one by one.
