@@ -328,8 +328,7 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
     f = static_cast<Fr *>(w->GetFrame());
     // What the clock says now replaces a time it beats.
     const auto garder = [&t, c0](Timing &ATemps) {
-        ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
-        ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+        ATemps.Garder(double(t.nsecsElapsed()) / 1e6, CpuMs() - c0);
     };
     WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
     garder(ATemps);
@@ -367,8 +366,16 @@ inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const T
                                   double ACible = 1.3, const Timing *ATout = nullptr,
                                   const Timing *ANuTout = nullptr, double ACibleTout = 1.3) {
     // One measure of the window against its bare side: both times, their ratio against its target.
-    const auto comparer = [](const char *ALibelle, const Timing &AFenetre, const Timing *ABare, double AC) {
-        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", ALibelle, AFenetre.wall, AFenetre.cpu);
+    // The best round, and the median one beside where the rounds were kept.
+    const auto temps = [](const char *ALibelle, const Timing &AT) {
+        std::printf("  %-35s %9.1f ms (%.1f cpu", ALibelle, AT.wall, AT.cpu);
+        if (AT.Tours.size() > 1)
+            std::printf("; median %.1f ms of %zu rounds", AT.Mediane(), AT.Tours.size());
+        std::printf(")\n");
+    };
+    const auto comparer = [&temps](const char *ALibelle, const Timing &AFenetre, const Timing *ABare,
+                                   double AC) {
+        temps(ALibelle, AFenetre);
         if (!ABare)
             return true;
         const double ratio = AFenetre.wall / ABare->wall;
@@ -381,9 +388,9 @@ inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const T
                     ratio <= AC ? "met" : "MISSED");
         return ratio <= AC;
     };
-    std::printf("  bare %-30s %9.1f ms (%.1f cpu)\n", AAppel, ANu.wall, ANu.cpu);
+    temps(qPrintable(QStringLiteral("bare %1").arg(QLatin1String(AAppel))), ANu);
     if (ANuTout)
-        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "bare call, every row", ANuTout->wall, ANuTout->cpu);
+        temps("bare call, every row", *ANuTout);
     bool atteint = comparer("window to first painted page", AListe, &ANu, ACible);
     if (ATout)
         atteint = comparer("window to whole list", *ATout, ANuTout, ACibleTout) && atteint;

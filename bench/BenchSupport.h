@@ -34,10 +34,26 @@ inline double CpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// The best processor and wall times of several rounds.
+// The best processor and wall times of several rounds, and each round's wall time where the
+// bench keeps them (Chronometrer does).
 struct Timing {
     double cpu = 1e300;
     double wall = 1e300;
+    std::vector<double> Tours;
+    // The median round's wall time; 0 without rounds kept.
+    double Mediane() const {
+        if (Tours.empty())
+            return 0;
+        std::vector<double> t = Tours;
+        std::sort(t.begin(), t.end());
+        const size_t n = t.size();
+        return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+    }
+    void Garder(double AWall, double ACpu) {
+        wall = std::min(wall, AWall);
+        cpu = std::min(cpu, ACpu);
+        Tours.push_back(AWall);
+    }
 };
 
 // Runs f once; its wall and processor times replace those of ATemps that they beat.
@@ -46,8 +62,7 @@ template <typename F> void Chronometrer(Timing &ATemps, F &&f) {
     t.start();
     const double c0 = CpuMs();
     f();
-    ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
-    ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+    ATemps.Garder(double(t.nsecsElapsed()) / 1e6, CpuMs() - c0);
 }
 
 // Two sides of a comparison run once a round each, ARounds rounds: the first side first in the

@@ -1,7 +1,7 @@
 // The lists of documents opened as a user opens them: the window made through its class, filled
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
-// result of the bare call. Best of 3 rounds, the two sides alternating. Targets: the first page
+// result of the bare call. Best of 5 rounds, the two sides alternating. Targets: the first page
 // under a second and within 1.5 times the bare call of the statement the window sends for it
 // (the list's statement LIMIT 200), the whole list within 1.3 times the bare call, the bare call
 // within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
@@ -192,7 +192,7 @@ int main(int argc, char **argv) {
             // The sides alternate, so that neither always meets the server's caches as the other
             // left them; the window is checked against the bare call of the round before when it
             // goes first (the dossier does not change between rounds).
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < 5; ++round) {
                 if (round % 2 == 0) {
                     nus();
                     fenetre();
