@@ -235,6 +235,12 @@ inline int &EcartsListes() {
     static int n = 0;
     return n;
 }
+// How long the windows closed while their list filled took to close (MesurerPremierePage with
+// APageSeule): what a user who closes a long list before its end waits for.
+inline Timing &FermetureEnCours() {
+    static Timing t;
+    return t;
+}
 // The row store of the last list measured: its bytes and those of its values.
 inline std::pair<size_t, size_t> &MemoireGrille() {
     static std::pair<size_t, size_t> m;
@@ -312,11 +318,13 @@ template <class Fo, class Fr, class P> QString SqlDeListe(P &AParams) {
 // until every row is in; keeps the best times in ATemps (first page) and ATout (whole list, when
 // given). The window must show the bare call's rows: ALignes of them and, with ANu, the same
 // cells; a difference is printed and counted (EcartsListes). Hands the frame to AApres, every row
-// in, before the window closes (what a benchmark reads from the open list).
+// in, before the window closes (what a benchmark reads from the open list). With APageSeule the
+// window closes once its first page is painted, as a user closes a list still filling: it must
+// then show the first page's rows (the smaller of ALignes and the page).
 template <class Fo, class Fr, class P>
 void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
                          const std::function<void(Fr *)> &AApres = {}, const TAppelNu *ANu = nullptr,
-                         Timing *ATout = nullptr) {
+                         Timing *ATout = nullptr, bool APageSeule = false) {
     std::unique_ptr<TFoBase> w;
     Fr *f = nullptr;
     QElapsedTimer t;
@@ -332,6 +340,15 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
     };
     WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
     garder(ATemps);
+    if (APageSeule) {
+        const int attendues = std::min(ANu ? ANu->Lignes : ALignes, TKv7PgSqlGridView::PremierePage);
+        if (const int montrees = f->view()->DataController()->RecordCount(); montrees < attendues) {
+            std::fprintf(stderr, "the first page shows %d rows of %d\n", montrees, attendues);
+            ++EcartsListes();
+        }
+        Chronometrer(FermetureEnCours(), [&w] { w.reset(); });
+        return;
+    }
     while (f->view()->EnRemplissage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();

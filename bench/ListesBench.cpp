@@ -1,7 +1,10 @@
 // The lists of documents opened as a user opens them: the window made through its class, filled
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
-// result of the bare call. Best of 5 rounds, the two sides alternating. Targets: the first page
+// result of the bare call. Best of 3 rounds, the two sides alternating, and the first page's best
+// of 15 (12 more rounds of it alone, the window closed once its first page is painted: its
+// server time swings with the planner from one run to the next, more than the window adds to
+// it, so that a best of three says more about luck than about the window). Targets: the first page
 // under a second and within 1.5 times the bare call of the statement the window sends for it
 // (the list's statement LIMIT 200), the whole list within 1.3 times the bare call, the bare call
 // within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
@@ -192,13 +195,29 @@ int main(int argc, char **argv) {
             // The sides alternate, so that neither always meets the server's caches as the other
             // left them; the window is checked against the bare call of the round before when it
             // goes first (the dossier does not change between rounds).
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 3; ++round) {
                 if (round % 2 == 0) {
                     nus();
                     fenetre();
                 } else {
                     fenetre();
                     nus();
+                }
+            }
+            // The first page alone, both sides in turn as above.
+            const auto pageSeule = [&] {
+                TListeFacturesInfoParams p;
+                Ventes(p);
+                MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(p, liste, nu.Lignes, {}, &nu,
+                                                                            nullptr, true);
+            };
+            for (int round = 0; round < 12; ++round) {
+                if (round % 2 == 0) {
+                    pageSeule();
+                    lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                } else {
+                    lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                    pageSeule();
                 }
             }
             if (lignesPage != std::min(nu.Lignes, TKv7PgSqlGridView::PremierePage)) {
@@ -211,6 +230,8 @@ int main(int argc, char **argv) {
             bool temps = RapporterPremierePage("DOCLIGHT LIMIT 200", page, liste, 1.5, &tout, &bare, 1.3);
             std::printf("  %-35s %9.1f ms   (target < 1000: %s)\n", "first painted page", liste.wall,
                         liste.wall < 1000 ? "met" : "MISSED");
+            std::printf("  %-35s %9.1f ms   (median %.1f ms, for information)\n",
+                        "window closed while filling", FermetureEnCours().wall, FermetureEnCours().Mediane());
             temps = temps && liste.wall < 1000;
             // The bare call against the plain SELECT: the same rows, at most twice its time.
             const double parSimple = bare.wall / simple.wall;

@@ -2,6 +2,7 @@
 
 #include "data/KvResponseTimer.h"
 #include "framework/InterfaceShell.h"
+#include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -56,7 +57,12 @@ TFoBase::~TFoBase() {
     if (FModalLoop)
         FModalLoop->quit();
     // The frame goes first: its destruction may still ask the window (reload state, host). Its
-    // settings are written before, while it and its controls are whole.
+    // settings are written before, while it and its controls are whole; a list still filling
+    // stops first, or writing them would wait for the connection until its last row came in.
+    if (FFrame)
+        for (QWidget *w : FFrame->findChildren<QWidget *>())
+            if (auto *v = dynamic_cast<TKv7PgSqlGridView *>(w))
+                v->ArreterRemplissage();
     TStoreFormHook::EcrireStores(FFrame);
     delete FFrame;
     FFrame = nullptr;

@@ -132,6 +132,9 @@ public:
     void ApresRemplissage(std::function<void()> AAction);
     // Reads at once what is still coming, waiting for the server.
     void TerminerRemplissage();
+    // Stops reading what is still coming (cancelled on the server), keeping the rows read: for
+    // a window that closes while its list fills.
+    void ArreterRemplissage();
     void AttendreToutesLignes() override;
     // The store of the rows the grid shows.
     const TKvPgRowStore &Lignes() const { return *FLignes; }
@@ -190,7 +193,6 @@ private:
     void FinirRemplissage(bool AComplet);
     // Shows the rows read so far: the grid's row count and scroll bar grow.
     void MontrerLignesLues();
-    void ArreterRemplissage();
     void MontrerProgression();
 
     TKvPgSql *FSQL;
