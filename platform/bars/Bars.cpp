@@ -510,19 +510,15 @@ TBarItem *TBarManager::ItemByName(const QString &name) const {
     return nullptr;
 }
 
+// The bars repaint from the event loop, once, whatever the changes in between: turning their
+// updates off and on would only repaint every button of every bar at the end, changed or not.
 void TBarManager::BeginUpdate() {
-    if (FUpdateCount++ == 0)
-        for (TBar *bar : std::as_const(FBars))
-            bar->FToolBar->setUpdatesEnabled(false);
+    ++FUpdateCount;
 }
 
 void TBarManager::EndUpdate() {
-    if (FUpdateCount == 0 || --FUpdateCount > 0)
-        return;
-    for (TBar *bar : std::as_const(FBars)) {
-        bar->FToolBar->setUpdatesEnabled(true);
-        bar->FToolBar->update();
-    }
+    if (FUpdateCount > 0)
+        --FUpdateCount;
 }
 
 QByteArray TBarManager::SaveToStream() const {

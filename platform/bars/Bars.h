@@ -369,7 +369,8 @@ public:
     TBarItem *Item(int index) const { return FItems.at(index); }
     TBarItem *ItemByName(const QString &name) const; // ignores case; nullptr when none
 
-    // Brackets many changes: the bars repaint once at the end. Nested brackets count.
+    // Brackets many changes: the bars repaint what changed once, from the event loop. Nested
+    // brackets count.
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return FUpdateCount > 0; }
