@@ -320,7 +320,8 @@ template <class Fo, class Fr, class P> QString SqlDeListe(P &AParams) {
 // cells; a difference is printed and counted (EcartsListes). Hands the frame to AApres, every row
 // in, before the window closes (what a benchmark reads from the open list). With APageSeule the
 // window closes once its first page is painted, as a user closes a list still filling: it must
-// then show the first page's rows (the smaller of ALignes and the page).
+// then show the first page's rows (the smaller of ALignes and the page) and, with ANu, the
+// sampled cells among them.
 template <class Fo, class Fr, class P>
 void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
                          const std::function<void(Fr *)> &AApres = {}, const TAppelNu *ANu = nullptr,
@@ -338,6 +339,21 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
     const auto garder = [&t, c0](Timing &ATemps) {
         ATemps.Garder(double(t.nsecsElapsed()) / 1e6, CpuMs() - c0);
     };
+    // The sampled cells of the bare call the window holds (its rows below AJusqua) must be equal.
+    const auto comparer = [ANu, f](int AJusqua) {
+        if (!ANu)
+            return;
+        const TKvPgRowStore &lignes = f->view()->Lignes();
+        for (const auto &[r, cells] : ANu->Echantillon)
+            for (int c = 0; r < AJusqua && c < int(cells.size()); ++c) {
+                const QVariant v = lignes.Value(r, c);
+                if (v.isValid() != cells[size_t(c)].isValid() || v != cells[size_t(c)]) {
+                    std::fprintf(stderr, "row %d column %d: the list shows \"%s\", the bare call \"%s\"\n", r,
+                                 c, qPrintable(v.toString()), qPrintable(cells[size_t(c)].toString()));
+                    ++EcartsListes();
+                }
+            }
+    };
     WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
     garder(ATemps);
     if (APageSeule) {
@@ -346,6 +362,7 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
             std::fprintf(stderr, "the first page shows %d rows of %d\n", montrees, attendues);
             ++EcartsListes();
         }
+        comparer(attendues);
         Chronometrer(FermetureEnCours(), [&w] { w.reset(); });
         return;
     }
@@ -362,16 +379,7 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
         std::fprintf(stderr, "the list shows %d rows, the bare call %d\n", montrees, attendues);
         ++EcartsListes();
     }
-    if (ANu)
-        for (const auto &[r, cells] : ANu->Echantillon)
-            for (int c = 0; c < int(cells.size()); ++c) {
-                const QVariant v = lignes.Value(r, c);
-                if (v.isValid() != cells[size_t(c)].isValid() || v != cells[size_t(c)]) {
-                    std::fprintf(stderr, "row %d column %d: the list shows \"%s\", the bare call \"%s\"\n", r,
-                                 c, qPrintable(v.toString()), qPrintable(cells[size_t(c)].toString()));
-                    ++EcartsListes();
-                }
-            }
+    comparer(montrees);
     if (AApres)
         AApres(f);
 }

@@ -366,7 +366,6 @@ void TFrBasekvSqlGrid::TerminerChargement() {
 void TFrBasekvSqlGrid::AbandonnerChargement() {
     if (!FChargement)
         return;
-
     Fview->OptionsView().NoDataToDisplayInfoText = FChargement->TexteSansDonnees;
     FChargement.reset();
 }
