@@ -1571,7 +1571,7 @@ void TKvPgDataSet::ApplyPipelined(const QByteArray &name, const std::vector<TKvP
             if (Pq.PQpipelineSync(conn) != 1)
                 lien = false;
             for (size_t i = 0; i < envoyes; ++i) {
-                PGresult *r = Pq.PQgetResult(conn);
+                PGresult *r = PqResultatEntier(conn, Pq.PQgetResult(conn));
                 if (!r) {
                     lien = false;
                     break;

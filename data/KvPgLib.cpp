@@ -218,6 +218,35 @@ void *LibpqEntry(const char *name) {
     return nullptr;
 }
 
+PGresult *PqResultatEntier(PGconn *AConn, PGresult *AFirst) {
+    if (!AFirst || Pq.PQresultStatus(AFirst) != PGRES_SINGLE_TUPLE)
+        return AFirst;
+    PGresult *entier = Pq.PQcopyResult(AFirst, PG_COPYRES_ATTRS | PG_COPYRES_TUPLES);
+    Pq.PQclear(AFirst);
+    while (PGresult *r = Pq.PQgetResult(AConn)) {
+        if (Pq.PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
+            if (Pq.PQresultStatus(r) == PGRES_TUPLES_OK) {
+                Pq.PQclear(r); // the end of the rows
+                return entier;
+            }
+            if (entier)
+                Pq.PQclear(entier);
+            return r;
+        }
+        const int ligne = entier ? Pq.PQntuples(entier) : 0;
+        for (int c = 0; entier && c < Pq.PQnfields(r); ++c) {
+            const bool nul = Pq.PQgetisnull(r, 0, c);
+            if (!Pq.PQsetvalue(entier, ligne, c, nul ? nullptr : Pq.PQgetvalue(r, 0, c),
+                               nul ? -1 : Pq.PQgetlength(r, 0, c))) {
+                Pq.PQclear(entier);
+                entier = nullptr;
+            }
+        }
+        Pq.PQclear(r);
+    }
+    return entier;
+}
+
 namespace {
 // Frees the library at program end, after every global that may still hold a connection
 // (this object is constructed first, so it is destroyed last).

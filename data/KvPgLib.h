@@ -20,7 +20,7 @@
     X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
     X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode) \
     X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQpipelineStatus) X(PQsendPrepare) \
-    X(PQsendDescribePrepared) X(PQpass)
+    X(PQsendDescribePrepared) X(PQpass) X(PQcopyResult) X(PQsetvalue)
 // clang-format on
 
 struct TLibPqApi {
@@ -45,3 +45,11 @@ int LibpqEntryCount();
 const char *LibpqEntryName(int index);
 void *LibpqEntry(int index);
 void *LibpqEntry(const char *name);
+
+// The first result of an answer read in a pipeline, whole. libpq reads row by row the first
+// command of a pipeline when the last command sent outside one read row by row (it keeps that
+// mode until a command is sent alone): such an answer comes as single rows, gathered here into
+// the result it stands for. Takes AFirst; returns the whole answer, the failure that ended it,
+// or null (nothing came, or no memory for the rows). The null result that ends the answer is left
+// to be read.
+PGresult *PqResultatEntier(PGconn *AConn, PGresult *AFirst);

@@ -650,66 +650,13 @@ void TKvPgSql::TakeAnswer(PGresult *AAnswer) {
 }
 
 void TKvPgSql::ExecuteTogether(const std::vector<TKvPgSql *> &AStatements) {
-    TKvPgDataBase *db = AStatements.empty() ? nullptr : AStatements.front()->FDatabase;
-    bool together = db && AStatements.size() > 1 && Pq.PQenterPipelineMode && Pq.PQexitPipelineMode &&
-                    Pq.PQpipelineSync && Pq.PQpipelineStatus;
-    for (TKvPgSql *q : AStatements) {
-        together = together && q->FDatabase == db && !q->FForwardOnly;
-        q->ForgetStaleStatement();
-        if (!q->FIsPrepared)
-            q->Prepare();
-        q->FreeResult();
-    }
-    PGconn *h = together && db->Idle() ? db->Handle() : nullptr;
-    if (!h || Pq.PQpipelineStatus(h) != PQ_PIPELINE_OFF || Pq.PQenterPipelineMode(h) != 1) {
-        for (TKvPgSql *q : AStatements)
-            q->Execute();
-        return;
-    }
-    const size_t n = AStatements.size();
-    std::vector<PGresult *> answers(n, nullptr);
-    bool sent = true;
-    for (TKvPgSql *q : AStatements) {
-        const int np = q->FParams.Count();
-        if (np > 0)
-            q->FParams.PrepareBuffers();
-        // A synchronisation point after each: each read is a transaction of its own, which a
-        // failure of another does not abort.
-        sent = sent &&
-               Pq.PQsendQueryPrepared(h, q->FStmtName.constData(), np, np ? q->FParams.ValuesPtr() : nullptr,
-                                      np ? q->FParams.LengthsPtr() : nullptr,
-                                      np ? q->FParams.FormatsPtr() : nullptr, 1) == 1 &&
-               Pq.PQpipelineSync(h) == 1;
-    }
-    if (sent)
-        for (size_t i = 0; i < n; ++i) {
-            // An answer, the null result that ends it, then its synchronisation point.
-            answers[i] = Pq.PQgetResult(h);
-            while (PGresult *rest = answers[i] ? Pq.PQgetResult(h) : nullptr)
-                Pq.PQclear(rest);
-            if (PGresult *sync = Pq.PQgetResult(h))
-                Pq.PQclear(sync);
-        }
-    Pq.PQexitPipelineMode(h);
-    // Answered reads become results. The first that is not answered runs again on its own, which
-    // raises its failure as Execute does (a kept statement the server lost is prepared again);
-    // the reads after it are left without a result, as if never run.
-    size_t i = 0;
-    for (; i < n; ++i) {
-        const ExecStatusType st = answers[i] ? Pq.PQresultStatus(answers[i]) : PGRES_FATAL_ERROR;
-        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
-            break;
-        AStatements[i]->TakeAnswer(std::exchange(answers[i], nullptr));
-    }
-    for (size_t j = i; j < n; ++j)
-        if (answers[j])
-            Pq.PQclear(answers[j]);
-    if (i < n) {
-        AStatements[i]->Execute();
-        // Answered when run alone (the server had lost a kept statement): the next ones too.
-        for (size_t j = i + 1; j < n; ++j)
-            AStatements[j]->Execute();
-    }
+    // Sent in one pipeline (where it can be), then each taken by its own Execute: a failure is
+    // raised as Execute raises it (a kept statement the server lost is prepared again and run
+    // alone), and the reads after it are left unread.
+    if (AStatements.size() > 1)
+        SendTogether(AStatements);
+    for (TKvPgSql *q : AStatements)
+        q->Execute();
 }
 
 void TKvPgSql::ExecuteRepete(int ACount, const std::function<void(int)> &AFill) {
@@ -758,7 +705,7 @@ void TKvPgSql::ExecuteRepete(int ACount, const std::function<void(int)> &AFill) 
         // Each run answers one result and the null that ends it; runs after a failure answer
         // "aborted"; the synchronisation point closes the lot.
         for (int i = 0; i < envoyes; ++i) {
-            PGresult *r = Pq.PQgetResult(h);
+            PGresult *r = PqResultatEntier(h, Pq.PQgetResult(h));
             if (!r) {
                 perdu = true;
                 break;
@@ -805,13 +752,10 @@ void TKvPgSql::ReceiveSent() {
     if (!h)
         return;
     // One answer, then the null result that frees the connection.
-    PGresult *answer = nullptr;
-    while (PGresult *r = Pq.PQgetResult(h)) {
-        if (!answer)
-            answer = r;
-        else
+    PGresult *answer = PqResultatEntier(h, Pq.PQgetResult(h));
+    if (answer)
+        while (PGresult *r = Pq.PQgetResult(h))
             Pq.PQclear(r);
-    }
     if (FSentInPipeline) {
         // Its synchronisation point; then the next read's answer is the one to come, and after
         // the last the connection leaves the pipeline.

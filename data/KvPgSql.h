@@ -137,9 +137,8 @@ public:
     void Send();
     bool IsSent() const { return FSent; }
     // Executes reads, all on one connection, as one after the other would, in one round trip
-    // where the library allows it and no transaction is open (a pipeline, each read on its own):
-    // prepared first, then every execution sent before the answers are read. A failure is raised
-    // as Execute raises it, and the reads after it give no result.
+    // where the library allows it and no transaction is open (SendTogether, then each one's
+    // Execute). A failure is raised as Execute raises it, and the reads after it give no result.
     static void ExecuteTogether(const std::vector<TKvPgSql *> &AStatements);
     // Sends reads together (one pipeline, each read on its own) and returns at once, so the
     // server answers them while the caller goes on; each read's Execute then takes its answer as

@@ -836,6 +836,75 @@ TEST_F(Sql, ForwardOnlyLeftHalfwayFreesTheConnection) {
     }
 }
 
+// Reads executed, sent or run again together just after a forward read (whose row-by-row
+// reading libpq keeps for the first command of a pipeline) are answered whole, and run once,
+// whether their statements are new or kept.
+TEST_F(Sql, ReadsTogetherAfterAForwardReadAreAnsweredWholeOnce) {
+    db->ExecuteDirect("CREATE SEQUENCE apres_flux");
+    auto lireEnFlux = [&] {
+        auto f = Make("SELECT g FROM generate_series(1, 4) g");
+        f->SetForwardOnly(true);
+        f->Execute();
+        int n = 0;
+        for (; !f->Eof(); f->Next())
+            ++n;
+        EXPECT_EQ(n, 4);
+    };
+    auto valeur = [&] {
+        auto v = Make("SELECT CASE WHEN is_called THEN last_value ELSE 0 END::int4 FROM apres_flux");
+        v->Execute();
+        return v->AsInt32(0);
+    };
+    const QString avecSequence =
+        QStringLiteral("SELECT n, g FROM (SELECT nextval('apres_flux')::int4 n) s, generate_series(1, 3) g");
+    struct Cas {
+        const char *quoi;
+        std::function<void(TKvPgSql &, TKvPgSql &)> lire;
+        int executions; // of the read that moves the sequence
+    };
+    const std::vector<Cas> cas = {
+        {"executed together",
+         [](TKvPgSql &a, TKvPgSql &b) {
+             TKvPgSql::ExecuteTogether({&a, &b});
+         },
+         1},
+        {"sent together",
+         [](TKvPgSql &a, TKvPgSql &b) {
+             TKvPgSql::SendTogether({&a, &b});
+             a.Execute();
+             b.Execute();
+         },
+         1},
+        {"run again in a transaction",
+         [&](TKvPgSql &a, TKvPgSql &b) {
+             db->BeginTransaction();
+             lireEnFlux();
+             a.ExecuteRepete(3, [](int) {});
+             db->EndTransaction();
+             a.Execute();
+             b.Execute();
+         },
+         4},
+    };
+    for (const char *statements : {"new", "kept"})
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(std::string(c.quoi) + ", statements " + statements);
+            const int avant = valeur();
+            auto a = Make(avecSequence);
+            auto b = Make("SELECT g FROM generate_series(1, 5) g");
+            lireEnFlux();
+            EXPECT_NO_THROW(c.lire(*a, *b));
+            EXPECT_EQ(a->RecordCount(), 3);
+            if (a->RecordCount() > 0) {
+                EXPECT_EQ(a->AsInt32(0), avant + c.executions);
+            }
+            EXPECT_EQ(b->RecordCount(), 5);
+            EXPECT_EQ(valeur(), avant + c.executions) << "nothing ran again";
+            EXPECT_EQ(Pq.PQpipelineStatus(db->Handle()), PQ_PIPELINE_OFF);
+        }
+    db->ExecuteDirect("DROP SEQUENCE apres_flux");
+}
+
 // A failure after some rows raises the server's error with its SQLSTATE, and outside a
 // transaction the connection is usable again.
 TEST_F(Sql, ForwardOnlyFailureAfterSomeRows) {
