@@ -31,9 +31,6 @@ using namespace GridDraw;
 
 TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(new TGridDataController) {
     FController->SetOwnerView(this);
-    FGroupBox = new TGridGroupByBox(this);
-    FFindPanelWidget = new TGridFindPanel(this);
-    FFindPanelWidget->hide();
     FTable = new TGridTableWidget(this);
     FHeader = new TGridHeader(this);
     FTable->setHorizontalHeader(FHeader);
@@ -50,17 +47,13 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
     FTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     FTable->setWordWrap(false);
     FFooter = new TGridFooter(this);
-    FFilterBox = new TGridFilterBox(this);
-    FNavigatorWidget = new TGridNavigator(this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(FGroupBox);
-    l->addWidget(FFindPanelWidget);
-    l->addWidget(FTable, 1);
-    l->addWidget(FFooter);
-    l->addWidget(FFilterBox);
-    l->addWidget(FNavigatorWidget);
+    // The group-by box, the find panel, the filter box and the navigator are made when first
+    // shown: most grids show none of them.
+    FPanneaux = new QVBoxLayout(this);
+    FPanneaux->setContentsMargins(0, 0, 0, 0);
+    FPanneaux->setSpacing(0);
+    FPanneaux->addWidget(FTable, 1);
+    FPanneaux->addWidget(FFooter);
 
     QObject::connect(FHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (FSyncing)
@@ -237,7 +230,8 @@ void TGridTableView::OptionsChanged() {
     o.GroupFooters = FOptionsView.GroupFooters;
     o.MultiSelect = FOptionsSelection.MultiSelect;
     FController->SetFindUseExtendedSyntax(FFindPanel.UseExtendedSyntax);
-    FFindPanelWidget->FEdit->setPlaceholderText(FFindPanel.InfoText);
+    if (FFindPanelWidget)
+        FFindPanelWidget->FEdit->setPlaceholderText(FFindPanel.InfoText);
     FTable->setShowGrid(FOptionsView.GridLines);
     FTable->setTextElideMode(FOptionsView.CellEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
     FHeader->setTextElideMode(FOptionsView.HeaderEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
@@ -249,13 +243,32 @@ void TGridTableView::OptionsChanged() {
 }
 
 void TGridTableView::UpdatePanels() {
-    MontrerWidget(FGroupBox, FOptionsView.GroupByBox);
-    FGroupBox->Refresh();
+    // Above the rows, from the top: the group-by box, the find panel; below: the footer, the
+    // filter box, the navigator.
+    if (!FGroupBox && FOptionsView.GroupByBox) {
+        FGroupBox = new TGridGroupByBox(this);
+        FPanneaux->insertWidget(0, FGroupBox);
+    }
+    if (FGroupBox) {
+        MontrerWidget(FGroupBox, FOptionsView.GroupByBox);
+        FGroupBox->Refresh();
+    }
     MontrerWidget(FFooter, FOptionsView.Footer);
     FFooter->update();
-    FFilterBox->Refresh();
-    MontrerWidget(FNavigatorWidget, FNavigator.Visible);
-    FNavigatorWidget->Refresh();
+    if (!FFilterBox && !FController->FilterCriteria().isEmpty()) {
+        FFilterBox = new TGridFilterBox(this);
+        FPanneaux->insertWidget(FPanneaux->indexOf(FFooter) + 1, FFilterBox);
+    }
+    if (FFilterBox)
+        FFilterBox->Refresh();
+    if (!FNavigatorWidget && FNavigator.Visible) {
+        FNavigatorWidget = new TGridNavigator(this);
+        FPanneaux->addWidget(FNavigatorWidget);
+    }
+    if (FNavigatorWidget) {
+        MontrerWidget(FNavigatorWidget, FNavigator.Visible);
+        FNavigatorWidget->Refresh();
+    }
 }
 
 void TGridTableView::ColumnsChanged() {
@@ -550,8 +563,10 @@ void TGridTableView::SyncCurrentIndex() {
     if (row < 0) {
         FTable->setCurrentIndex(QModelIndex());
     } else {
+        // Without a visible column the row indicator holds it: a table without a current cell
+        // takes the first row when it gets the focus.
         int col = FTable->currentIndex().isValid() ? FTable->currentIndex().column() : 1;
-        col = std::clamp(col, 1, std::max(1, int(FModelColumns.size())));
+        col = FModelColumns.empty() ? 0 : std::clamp(col, 1, int(FModelColumns.size()));
         // Setting the same cell again would select it alone, dropping a selection of cells.
         if (FTable->currentIndex() != FModel->index(row, col))
             FTable->setCurrentIndex(FModel->index(row, col));
@@ -573,7 +588,8 @@ void TGridTableView::FocusChanged(int, int newRow) {
         if (OnFocusedRecordChanged)
             OnFocusedRecordChanged(this, prev, record);
     }
-    FNavigatorWidget->Refresh();
+    if (FNavigatorWidget)
+        FNavigatorWidget->Refresh();
 }
 
 void TGridTableView::SetFocusedRecordIndex(int record) {
@@ -614,6 +630,11 @@ void TGridTableView::MakeFocusedRowVisible() {
 }
 
 void TGridTableView::ShowFindPanel() {
+    if (!FFindPanelWidget) {
+        FFindPanelWidget = new TGridFindPanel(this);
+        FFindPanelWidget->FEdit->setPlaceholderText(FFindPanel.InfoText);
+        FPanneaux->insertWidget(FPanneaux->indexOf(FTable), FFindPanelWidget);
+    }
     FFindPanelWidget->FEdit->setText(FController->FindText());
     FFindPanelWidget->show();
     FFindPanelWidget->FEdit->setFocus();
@@ -621,14 +642,18 @@ void TGridTableView::ShowFindPanel() {
 }
 
 void TGridTableView::HideFindPanel() {
-    FFindPanelWidget->FEdit->clear();
-    FFindPanelWidget->Apply();
-    FFindPanelWidget->hide();
+    if (FFindPanelWidget) {
+        FFindPanelWidget->FEdit->clear();
+        FFindPanelWidget->Apply();
+        FFindPanelWidget->hide();
+    } else {
+        FController->SetFindText(QString());
+    }
     FTable->setFocus();
 }
 
 bool TGridTableView::FindPanelVisible() const {
-    return FFindPanelWidget->isVisible();
+    return FFindPanelWidget && FFindPanelWidget->isVisible();
 }
 
 void TGridTableView::ApplyBestFit(TGridColumn *column) {

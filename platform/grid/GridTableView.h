@@ -23,6 +23,7 @@ class TGridGroupByBox;
 class TGridFindPanel;
 class TGridFilterBox;
 class TGridNavigator;
+class QVBoxLayout;
 
 struct TGridOptionsView {
     QString NoDataToDisplayInfoText;
@@ -305,10 +306,11 @@ private:
     TGridModel *FModel;
     TGridHeader *FHeader;
     TGridFooter *FFooter;
-    TGridGroupByBox *FGroupBox;
-    TGridFindPanel *FFindPanelWidget;
-    TGridFilterBox *FFilterBox;
-    TGridNavigator *FNavigatorWidget;
+    QVBoxLayout *FPanneaux;
+    TGridGroupByBox *FGroupBox = nullptr;
+    TGridFindPanel *FFindPanelWidget = nullptr;
+    TGridFilterBox *FFilterBox = nullptr;
+    TGridNavigator *FNavigatorWidget = nullptr;
     std::vector<TGridColumn *> FModelColumns; // visible columns by position
     int FSyncing = 0;
     int FBestFitLock = 0;

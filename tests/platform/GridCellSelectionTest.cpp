@@ -130,3 +130,21 @@ TEST_F(GridCellSelection, CellsSelectedByCodeOrWithTheMouseGiveTheirRecordsAndCo
     EXPECT_EQ(Colonnes(), (std::vector<int>{1, 2}));
     EXPECT_EQ(view.FocusedRecordIndex(), 3);
 }
+
+// The record focused by code before the table ever had the focus is still the focused one once
+// it has it, even without a visible column (the row indicator then holds the current cell).
+TEST_F(GridCellSelection, TheRecordFocusedByCodeStaysFocusedWhenTheTableGetsTheFocus) {
+    view.OptionsView().Indicator = true;
+    view.OptionsChanged();
+    for (int c = 0; c < 12; ++c)
+        Col(c)->SetVisible(false);
+    view.DataController()->DataChanged();
+    view.DataController()->SetFocusedRecordIndex(4);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.Table()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.Table()->hasFocus());
+    EXPECT_EQ(view.DataController()->FocusedRecordIndex(), 4);
+}
