@@ -82,8 +82,7 @@ bool TKvDropDownWindow::eventFilter(QObject *watched, QEvent *e) {
 // ---------------------------------------------------------------------------------------------
 // Editor
 
-TKvDropDownEdit::TKvDropDownEdit(QWidget *parent)
-    : TKvButtonEdit(parent), FPopup(new TKvDropDownWindow(this)) {
+TKvDropDownEdit::TKvDropDownEdit(QWidget *parent) : TKvButtonEdit(parent) {
     // a window's filters hold a dozen choosers: the arrow is shared
     AddButton(QStringLiteral("Ouvrir la liste"), IconesPartagees::Standard(style(), QStyle::SP_ArrowDown));
     OnButtonClick = [this](QObject *, int AIndex) {
@@ -100,7 +99,14 @@ TKvDropDownEdit::TKvDropDownEdit(QWidget *parent)
 
 TKvDropDownEdit::~TKvDropDownEdit() {
     FClosing = true; // the frame goes with its parent: no choice while destroying
-    qApp->removeEventFilter(FPopup);
+    if (FPopup)
+        qApp->removeEventFilter(FPopup);
+}
+
+TKvDropDownWindow *TKvDropDownEdit::PopupWindow() const {
+    if (!FPopup)
+        FPopup = new TKvDropDownWindow(const_cast<TKvDropDownEdit *>(this));
+    return FPopup;
 }
 
 void TKvDropDownEdit::DropDown() {
@@ -112,7 +118,7 @@ void TKvDropDownEdit::DropDown() {
     size = size.expandedTo(FPopupMinSize);
     PlacePopup(size);
     FDroppedDown = true;
-    FPopup->show();
+    PopupWindow()->show();
     PopupShown();
 }
 
@@ -128,7 +134,7 @@ void TKvDropDownEdit::PlacePopup(const QSize &ASize) {
             pos.setY(mapToGlobal(QPoint(0, 0)).y() - ASize.height());
         pos.setX(std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - ASize.width())));
     }
-    FPopup->setGeometry(QRect(pos, ASize));
+    PopupWindow()->setGeometry(QRect(pos, ASize));
 }
 
 void TKvDropDownEdit::CloseUp(TDropDownCloseReason AReason) {
@@ -150,7 +156,7 @@ void TKvDropDownEdit::CloseUp(TDropDownCloseReason AReason) {
     if (!self)
         return;
     FDroppedDown = false;
-    FPopup->hide();
+    PopupWindow()->hide();
     if (!self)
         return;
     PopupClosed(AReason);
@@ -218,7 +224,7 @@ void TKvDropDownEdit::keyPressEvent(QKeyEvent *e) {
 
 void TKvDropDownEdit::SendKeyToPopup(QWidget *ATarget, int AKey, Qt::KeyboardModifiers AModifiers) {
     QKeyEvent ev(QEvent::KeyPress, AKey, AModifiers);
-    FPopup->FPassing = true;
+    PopupWindow()->FPassing = true;
     struct Reset {
         bool &flag;
         ~Reset() { flag = false; }

@@ -51,7 +51,8 @@ public:
     explicit TKvDropDownEdit(QWidget *parent = nullptr);
     ~TKvDropDownEdit() override;
 
-    TKvDropDownWindow *PopupWindow() const { return FPopup; }
+    // Made when first needed: most choosers of a window are never opened.
+    TKvDropDownWindow *PopupWindow() const;
     bool DroppedDown() const { return FDroppedDown; }
     // Opens the frame (nothing while read-only, already open, or when CanDropDown refuses).
     void DropDown();
@@ -64,8 +65,8 @@ public:
     // The frame's smallest size; its size when the picker prefers none.
     QSize PopupMinSize() const { return FPopupMinSize; }
     void SetPopupMinSize(const QSize &v) { FPopupMinSize = v; }
-    bool PopupSizeable() const { return FPopup->Sizeable(); }
-    void SetPopupSizeable(bool v) { FPopup->SetSizeable(v); }
+    bool PopupSizeable() const { return PopupWindow()->Sizeable(); }
+    void SetPopupSizeable(bool v) { PopupWindow()->SetSizeable(v); }
     // Left edges of editor and frame line up (true) or right edges do.
     bool PopupAlignLeft() const { return FPopupAlignLeft; }
     void SetPopupAlignLeft(bool v) { FPopupAlignLeft = v; }
@@ -109,7 +110,7 @@ private:
     void PlacePopup(const QSize &ASize);
     void PopupHidden();
 
-    TKvDropDownWindow *FPopup;
+    mutable TKvDropDownWindow *FPopup = nullptr;
     TDropDownCloseReason FCloseReason = TDropDownCloseReason::Unknown;
     QSize FPopupMinSize{100, 60};
     bool FDroppedDown = false;
