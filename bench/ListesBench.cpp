@@ -2,13 +2,13 @@
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
 // result of the bare call. Best of 3 rounds, the two sides alternating, and the first page's best
-// of 15 (12 more rounds of it alone, the window closed once its first page is painted: its
-// server time swings with the planner from one run to the next, more than the window adds to
-// it, so that a best of three says more about luck than about the window). Targets: the first page
-// under a second and within 1.5 times the bare call of the statement the window sends for it
-// (the list's statement LIMIT 200), the whole list within 1.3 times the bare call, the bare call
-// within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
-// the sales list with its default filters over 1,000,000 documents of 20,000 clients.
+// of 33 (30 more rounds of it alone, the window closed once its first page is painted: its
+// server time swings with the planner and the machine from one round to the next, more than the
+// window adds to it, so that a best of a few says more about luck than about the window). Targets: the first
+// page under a second and within 1.5 times the bare call of the statement the window sends for it (the list's
+// statement LIMIT 200), the whole list within 1.3 times the bare call, the bare call within 2 times one plain
+// hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case: the sales list with its
+// default filters over 1,000,000 documents of 20,000 clients.
 //
 // With --demo DATABASE it opens the sales list on that dossier for a look (VELMOR_DEMO_MS, 60 s
 // by default). Needs the private cluster's variables (scripts/pg-local env DIR).
@@ -211,7 +211,7 @@ int main(int argc, char **argv) {
                 MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(p, liste, nu.Lignes, {}, &nu,
                                                                             nullptr, true);
             };
-            for (int round = 0; round < 12; ++round) {
+            for (int round = 0; round < 30; ++round) {
                 if (round % 2 == 0) {
                     pageSeule();
                     lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
