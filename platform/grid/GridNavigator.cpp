@@ -9,6 +9,12 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
+namespace {
+const char *const Conseils[13] = {"Premier", "Page précédente", "Précédent", "Suivant",   "Page suivante",
+                                  "Dernier", "Insérer",         "Ajouter",   "Supprimer", "Modifier",
+                                  "Valider", "Annuler",         "Actualiser"};
+} // namespace
+
 TGridNavigator::TGridNavigator(TGridTableView *view) : QWidget(view), FView(view) {
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(2, 1, 2, 1);
@@ -21,15 +27,12 @@ TGridNavigator::TGridNavigator(TGridTableView *view) : QWidget(view), FView(view
         QStyle::SP_TrashIcon,         QStyle::SP_FileDialogDetailedView,
         QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
         QStyle::SP_BrowserReload};
-    static const char *hints[13] = {"Premier", "Page précédente", "Précédent", "Suivant",   "Page suivante",
-                                    "Dernier", "Insérer",         "Ajouter",   "Supprimer", "Modifier",
-                                    "Valider", "Annuler",         "Actualiser"};
     // Every grid has a navigator, and a list window holds several grids (its own, its detail, one
     // in each chooser's drop-down): the icons are shared.
     for (int i = 0; i < 13; ++i) {
         auto *b = new QToolButton(this);
         b->setIcon(IconesPartagees::Standard(style(), icons[i]));
-        b->setProperty("hintText", QString::fromUtf8(hints[i]));
+        b->setProperty("hintText", QString::fromUtf8(Conseils[i]));
         b->setAutoRaise(true);
         QObject::connect(b, &QToolButton::clicked, this, [this, i] { FView->NavigatorAction(i); });
         l->addWidget(b);
@@ -44,11 +47,13 @@ TGridNavigator::TGridNavigator(TGridTableView *view) : QWidget(view), FView(view
 void TGridNavigator::Refresh() {
     const TGridNavigatorOptions &o = FView->FNavigator;
     TGridDataSource *src = FView->FController->CustomDataSource();
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 13; ++i)
         FButtons[i]->setVisible(o.ButtonVisible[i]);
-        FButtons[i]->setToolTip(FView->FOptionsBehavior.NavigatorHints
-                                    ? FButtons[i]->property("hintText").toString()
-                                    : QString());
+    // Refreshed at every move and every batch of rows: the hints are set only when they change.
+    if (const int conseils = FView->FOptionsBehavior.NavigatorHints ? 1 : 0; conseils != FConseils) {
+        FConseils = conseils;
+        for (int i = 0; i < 13; ++i)
+            FButtons[i]->setToolTip(conseils ? QString::fromUtf8(Conseils[i]) : QString());
     }
     const bool modify = src && src->CanAppendDelete();
     FButtons[6]->setEnabled(modify && FView->FOptionsData.Inserting);
@@ -59,14 +64,15 @@ void TGridNavigator::Refresh() {
     const int record = dc->FocusedRecordIndex();
     int pos = 0;
     if (record >= 0) {
-        // The focused record's place among the displayed records.
-        int n = 0;
-        for (int r = 0; r <= dc->FocusedRowIndex(); ++r)
-            if (dc->RowInfo(r).Kind == TGridRowKind::Data)
-                ++n;
-        pos = dc->CustomDataSource() && dc->RowCount() == dc->RecordCount() && dc->GroupedColumns().empty()
-                  ? dc->FocusedRowIndex() + 1
-                  : n;
+        // The focused record's place among the displayed records: its row's, unless group rows
+        // come between them.
+        if (dc->CustomDataSource() && dc->RowCount() == dc->RecordCount() && dc->GroupedColumns().empty()) {
+            pos = dc->FocusedRowIndex() + 1;
+        } else {
+            for (int r = 0; r <= dc->FocusedRowIndex(); ++r)
+                if (dc->RowInfo(r).Kind == TGridRowKind::Data)
+                    ++pos;
+        }
     }
     QString t = o.InfoPanelDisplayMask;
     t.replace(QStringLiteral("[RecordIndex]"), QString::number(pos));

@@ -18,4 +18,5 @@ private:
     TGridTableView *FView;
     QToolButton *FButtons[13];
     QLabel *FInfo;
+    int FConseils = -1; // whether the buttons show their hints (-1: not set yet)
 };
