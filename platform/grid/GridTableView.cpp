@@ -300,8 +300,14 @@ void TGridTableView::ColumnsChanged() {
         emit FModel->headerDataChanged(Qt::Horizontal, 0, int(cols.size()));
         FTable->viewport()->update();
     }
-    FTable->setColumnHidden(0, !FOptionsView.Indicator && !FOptionsSelection.CheckBoxIndicator);
-    FTable->setColumnWidth(0, FOptionsSelection.CheckBoxIndicator ? IndicatorWidth + 12 : IndicatorWidth);
+    // Set again at every change of columns or rows: only when it differs (the header lays its
+    // sections out again each time).
+    if (const bool cache = !FOptionsView.Indicator && !FOptionsSelection.CheckBoxIndicator;
+        FTable->isColumnHidden(0) != cache)
+        FTable->setColumnHidden(0, cache);
+    if (const int largeur = FOptionsSelection.CheckBoxIndicator ? IndicatorWidth + 12 : IndicatorWidth;
+        FTable->columnWidth(0) != largeur)
+        FTable->setColumnWidth(0, largeur);
     // What the header of a column needs to show its caption whole, with its filter button and
     // sort mark: a width nobody chose is never less.
     auto entete = [this](int ALogical, TGridColumn *c) {
