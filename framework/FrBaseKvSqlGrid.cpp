@@ -257,13 +257,21 @@ TLecturesListe &TLecturesListe::operator=(TLecturesListe &&) noexcept = default;
 TLecturesListe::~TLecturesListe() = default;
 
 TFrBasekvSqlGrid::TRequetesAvance TFrBasekvSqlGrid::RequetesAvance(const TCustomInfoParams &AInfo,
-                                                                   const QString &ANomCadre) {
+                                                                   const QString &ANomCadre, bool APeriodes) {
     TRequetesAvance r;
     r.NomCadre = ANomCadre;
     r.Categorie = CategorieFenetre(AInfo);
     r.Utilisateur = SessionUser();
     r.Parametres = Tkv7PropertiesStore::RequeteLigne(ANomCadre, r.Categorie);
     r.Regles = TKv7ConditionFormatStore::RequeteRegles(r.Utilisateur, 0, ANomCadre);
+    if (APeriodes) {
+        // The sessions of the period the window comes with: the frame reads them again only
+        // when its saved filters choose another.
+        r.Periodes = std::make_unique<TLecturesPeriodes>();
+        r.Periodes->Periodes = RequetePeriodes();
+        r.Periodes->Periode = AInfo.CodePeriode();
+        r.Periodes->Sessions = RequeteSessionsControle(r.Periodes->Periode, r.Periodes->Mode);
+    }
     return r;
 }
 
@@ -271,21 +279,27 @@ std::vector<TKvPgSql *> TFrBasekvSqlGrid::TRequetesAvance::Toutes() const {
     std::vector<TKvPgSql *> r{Parametres.get()};
     if (Regles)
         r.push_back(Regles.get());
+    if (Periodes) {
+        r.push_back(Periodes->Periodes.get());
+        if (Periodes->Sessions)
+            r.push_back(Periodes->Sessions.get());
+    }
     return r;
 }
 
-TLecturesListe TFrBasekvSqlGrid::TRequetesAvance::Lues() const {
+TLecturesListe TFrBasekvSqlGrid::TRequetesAvance::Lues() {
     TLecturesListe l;
     l.Parametres = std::make_unique<TLigneParametresFenetre>(
         Tkv7PropertiesStore::LigneDe(*Parametres, NomCadre, Categorie));
     l.Regles = std::make_unique<TReglesLues>(
         TKv7ConditionFormatStore::ReglesDe(Regles.get(), Utilisateur, 0, NomCadre));
+    l.Periodes = std::move(Periodes);
     return l;
 }
 
 TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
-                                            const std::vector<TKvPgSql *> &AAvec) {
-    const TRequetesAvance r = RequetesAvance(AInfo, ANomCadre);
+                                            const std::vector<TKvPgSql *> &AAvec, bool APeriodes) {
+    TRequetesAvance r = RequetesAvance(AInfo, ANomCadre, APeriodes);
     std::vector<TKvPgSql *> lectures = AAvec;
     for (TKvPgSql *q : r.Toutes())
         lectures.push_back(q);
@@ -299,6 +313,7 @@ void TFrBasekvSqlGrid::SetLecturesAvance(TLecturesListe ALectures) {
         kvSt()->SetLigneLue(std::move(*ALectures.Parametres));
     if (ALectures.Regles)
         FConditionFormatStore->SetReglesLues(std::move(*ALectures.Regles));
+    FPeriodesLues = std::move(ALectures.Periodes);
 }
 
 struct TFrBasekvSqlGrid::TChargement {
@@ -378,7 +393,7 @@ void TFrBasekvSqlGrid::CreateFrame() {
     TKvPgDataBase *db = GetFactDatabase();
     if (!FLecturesAvanceRecues && db && db->Connected() && db->Idle() && db->TransactionLevel() == 0)
         try {
-            SetLecturesAvance(LireAvance(*InfoParams(), Kv7Store::ClassNameOf(this)));
+            SetLecturesAvance(LireAvance(*InfoParams(), Kv7Store::ClassNameOf(this), {}, !FSansPeriode));
         } catch (const std::exception &) {
         }
     AvecDataChg([this] { TFrBaseFiche::CreateFrame(); });
@@ -417,14 +432,27 @@ void TFrBasekvSqlGrid::Initialisation() {
         // The periods and the control sessions of the period the window comes with are read in
         // one round trip; the sessions are read again only when that period is not among those
         // the user may see.
+        // Read with the settings where the window could (the sessions again when the saved
+        // filters chose another period).
         const TGUID demandee = p->CodePeriode();
-        const std::unique_ptr<TKvPgSql> periodes = RequetePeriodes();
+        std::unique_ptr<TKvPgSql> periodes, sessions;
         int mode = 0;
-        const std::unique_ptr<TKvPgSql> sessions = RequeteSessionsControle(demandee, mode);
-        if (sessions)
-            TKvPgSql::ExecuteTogether({periodes.get(), sessions.get()});
-        else
-            periodes->Execute();
+        if (const std::unique_ptr<TLecturesPeriodes> lues = std::move(FPeriodesLues)) {
+            periodes = std::move(lues->Periodes);
+            if (lues->Periode == demandee) {
+                sessions = std::move(lues->Sessions);
+                mode = lues->Mode;
+            } else if ((sessions = RequeteSessionsControle(demandee, mode))) {
+                sessions->Execute();
+            }
+        } else {
+            periodes = RequetePeriodes();
+            sessions = RequeteSessionsControle(demandee, mode);
+            if (sessions)
+                TKvPgSql::ExecuteTogether({periodes.get(), sessions.get()});
+            else
+                periodes->Execute();
+        }
         const int index = PeriodesDe(FbtExercice, *periodes, demandee);
         FbtExercice->SetItemIndex(index);
         FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);

@@ -50,11 +50,21 @@ struct TEtapesRemplissage {
     std::function<void(const std::exception &)> Echec;
 };
 
+// The periods of a list's exercise combo and the control sessions of one period, read with its
+// settings: executed statements, taken once by the frame's set-up.
+struct TLecturesPeriodes {
+    std::unique_ptr<TKvPgSql> Periodes, Sessions; // no sessions where the period or the mode asks none
+    TGUID Periode;                                // the sessions'
+    int Mode = 0;
+};
+
 // What a list reads of its own before its frame is built (TFrBasekvSqlGrid::LireAvance): its saved
-// settings row and its saved rules, for a window that builds while the server works.
+// settings row and its saved rules, and its periods where it has them, for a window that builds
+// while the server works.
 struct TLecturesListe {
     std::unique_ptr<TLigneParametresFenetre> Parametres;
     std::unique_ptr<TReglesLues> Regles;
+    std::unique_ptr<TLecturesPeriodes> Periodes;
     TLecturesListe();
     TLecturesListe(TLecturesListe &&) noexcept;
     TLecturesListe &operator=(TLecturesListe &&) noexcept;
@@ -214,18 +224,21 @@ public:
     // window's own reads AAvec in the same round trip (TKvPgSql::ExecuteTogether); raises on a
     // failure. Given to the frame between its construction and its creation, which then reads
     // none of it again (what is not of its name and category is read as usual).
+    // A frame with periods (APeriodes) reads them too.
     static TLecturesListe LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
-                                     const std::vector<TKvPgSql *> &AAvec = {});
+                                     const std::vector<TKvPgSql *> &AAvec = {}, bool APeriodes = false);
     // The same reads made and not run, for a window that sends them (TKvPgSql::SendTogether)
     // and builds its frame while the server answers: Lues() once each has been executed.
     struct TRequetesAvance {
         std::unique_ptr<TKvPgSql> Parametres, Regles; // no rules read where there is no store
+        std::unique_ptr<TLecturesPeriodes> Periodes;
         QString NomCadre;
         TGUID Categorie, Utilisateur;
         std::vector<TKvPgSql *> Toutes() const;
-        TLecturesListe Lues() const;
+        TLecturesListe Lues();
     };
-    static TRequetesAvance RequetesAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre);
+    static TRequetesAvance RequetesAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
+                                          bool APeriodes = false);
     void SetLecturesAvance(TLecturesListe ALectures);
 
     // Whether the grid waits for the server's answer to fill (RemplirGrilleAuRetour).
@@ -323,6 +336,7 @@ private:
     bool FFiltersRestored = false;
     // Whether the window gave what it read ahead (SetLecturesAvance) before the frame was created.
     bool FLecturesAvanceRecues = false;
+    std::unique_ptr<TLecturesPeriodes> FPeriodesLues; // read with the settings, not taken yet
     bool FFiltersInitialized = false;
     bool FWindowCategoryResolved = false;
     TGUID FWindowCategory;

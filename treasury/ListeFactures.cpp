@@ -762,7 +762,7 @@ TFrKvListeFactures::Anticiper(const TListeFacturesInfoParams &AInfo) {
         return nullptr;
     try {
         auto a = std::make_unique<TAnticipation>();
-        a->Liste = RequetesAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvListeFactures)));
+        a->Liste = RequetesAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvListeFactures)), true);
         a->Filtres = RequetesFiltres(AInfo);
         std::vector<TKvPgSql *> toutes = a->Liste.Toutes();
         for (TKvPgSql *q : a->Filtres->Toutes())

@@ -229,6 +229,26 @@ TEST_F(ListFrameTest, ChangingThePeriodRefillsTheSessionsAndRefreshesOnce) {
     EXPECT_EQ(f.Actualisations, 1);
 }
 
+// The periods read with the settings are those the frame shows; sessions read for another period
+// than the one the frame ends with are read again for it.
+TEST_F(ListFrameTest, PeriodsReadWithTheSettingsShowTheSessionsOfThePeriodTheFrameTakes) {
+    for (const QString &lue : {P2024, P2023}) {
+        SCOPED_TRACE(lue.toStdString());
+        TFrListeTest f;
+        f.InfoParams()->SetCodePeriode(G(P2024));
+        TBasekvSqlGridInfoParams avance;
+        avance.SetCodePeriode(G(lue));
+        f.SetLecturesAvance(TFrBasekvSqlGrid::LireAvance(avance, Kv7Store::ClassNameOf(&f), {}, true));
+        f.CreateFrame();
+        ASSERT_EQ(f.btExercice()->ItemCount(), 2);
+        EXPECT_EQ(f.btExercice()->ItemText(f.btExercice()->ItemIndex()), QStringLiteral("Exercice 2024"));
+        QStringList sessions;
+        for (int i = 0; i < f.btControlCession()->ItemCount(); ++i)
+            sessions << f.btControlCession()->ItemText(i);
+        EXPECT_EQ(sessions, (QStringList{"Tous les contrôles", "C-A-2024", "C-B-2024"}));
+    }
+}
+
 // ---- dates
 
 TEST_F(ListFrameTest, AnEndDateIsTakenAsTheEndOfItsDayAndRefreshesOnce) {
