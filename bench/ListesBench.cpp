@@ -166,9 +166,12 @@ int main(int argc, char **argv) {
             const QString premierePage = QStringLiteral("SELECT * FROM (\n%1\n) premiere_page LIMIT %2")
                                              .arg(sql)
                                              .arg(TKv7PgSqlGridView::PremierePage);
-            int lignesPage = 0;
+            // Its rows sampled as the whole call's are (the first and both sides of the page's end
+            // among them), to be compared with those.
+            TAppelNu nuPage;
+            const auto pageNue = [&] { MesurerAppelNu(db, premierePage, page, parametre, &nuPage, true); };
             const auto nus = [&] {
-                lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                pageNue();
                 MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple, true);
                 // The result is measured while it lives.
                 const double heap0 = HeapMb();
@@ -214,15 +217,33 @@ int main(int argc, char **argv) {
             for (int round = 0; round < 30; ++round) {
                 if (round % 2 == 0) {
                     pageSeule();
-                    lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                    pageNue();
                 } else {
-                    lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                    pageNue();
                     pageSeule();
                 }
             }
-            if (lignesPage != std::min(nu.Lignes, TKv7PgSqlGridView::PremierePage)) {
-                std::printf("  the first page's bare call read %d rows of %d: FAILED\n", lignesPage,
+            if (nuPage.Lignes != std::min(nu.Lignes, TKv7PgSqlGridView::PremierePage)) {
+                std::printf("  the first page's bare call read %d rows of %d: FAILED\n", nuPage.Lignes,
                             nu.Lignes);
+                ++EcartsListes();
+            }
+            int communes = 0;
+            for (const auto &[r, cells] : nuPage.Echantillon)
+                for (const auto &[rTout, cellsTout] : nu.Echantillon) {
+                    if (r != rTout)
+                        continue;
+                    ++communes;
+                    if (cells != cellsTout) {
+                        std::printf(
+                            "  row %d of the first page's bare call differs from the whole call's: FAILED\n",
+                            r);
+                        ++EcartsListes();
+                    }
+                }
+            if (nu.Lignes > 0 && communes == 0) {
+                std::printf(
+                    "  no row of the first page's bare call to compare with the whole call: FAILED\n");
                 ++EcartsListes();
             }
             const double memoire = memListe / memBare;

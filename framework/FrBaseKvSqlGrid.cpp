@@ -430,10 +430,9 @@ void TFrBasekvSqlGrid::Initialisation() {
             return;
         }
         // The periods and the control sessions of the period the window comes with are read in
-        // one round trip; the sessions are read again only when that period is not among those
-        // the user may see.
-        // Read with the settings where the window could (the sessions again when the saved
-        // filters chose another period).
+        // one round trip, with the settings where the window could (the sessions again when the
+        // set-up chose another period); the sessions are read again too when that period is not
+        // among those the user may see.
         const TGUID demandee = p->CodePeriode();
         std::unique_ptr<TKvPgSql> periodes, sessions;
         int mode = 0;

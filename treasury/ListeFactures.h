@@ -64,10 +64,10 @@ public:
         return static_cast<TListeFacturesInfoParams *>(FInfo.get());
     }
 
-    // What the list reads of its own when it is set up (its saved settings and rules, the
-    // filters' rows), sent before its frame is built so that the server answers while it is
-    // built; null where it cannot be sent. Given to the frame once built, which reads none of it
-    // again (a failure leaves the frame to read, and report, on its own).
+    // What the list reads of its own when it is set up (its saved settings and rules, its periods
+    // and their control sessions, the filters' rows), sent before its frame is built so that the server
+    // answers while it is built; null where it cannot be sent. Given to the frame once built, which reads
+    // none of it again (a failure leaves the frame to read, and report, on its own).
     struct TAnticipation;
     static std::unique_ptr<TAnticipation> Anticiper(const TListeFacturesInfoParams &AInfo);
     void SetAnticipation(std::unique_ptr<TAnticipation> AAnticipation);
